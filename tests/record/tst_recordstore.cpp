@@ -420,21 +420,37 @@ void TestRecordStore::postgresUrlsAsLibpqTakesThem_data() {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("refusal");  // words of the error; empty: accepted
-    QTest::newRow("port in the authority") << "postgresql://u:secret@db.lan:5433/rec" << "db.lan" << 5433 << "rec"
-                                           << "" << "";
-    QTest::newRow("socket and port as parameters")
-        << "postgresql://u@/rec?host=/run/pg&port=5433" << "/run/pg" << 5433 << "rec" << "" << "";
-    QTest::newRow("database and password as parameters")
-        << "postgresql:///?dbname=rec&password=secret&user=u" << "" << -1 << "rec" << "" << "";
-    QTest::newRow("ssl mode passed on") << "postgres://u@h/rec?sslmode=require&application_name=bench%202" << "h"
-                                        << -1 << "rec" << "sslmode='require' application_name='bench 2'" << "";
-    QTest::newRow("bad port parameter") << "postgresql://u:secret@/rec?port=99999" << "" << 0 << "" << ""
+    QTest::newRow("port in the authority") << "postgresql://u:secret@db.lan:5433/rec"
+                                           << "db.lan" << 5433 << "rec"
+                                           << ""
+                                           << "";
+    QTest::newRow("socket and port as parameters") << "postgresql://u@/rec?host=/run/pg&port=5433"
+                                                   << "/run/pg" << 5433 << "rec"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("database and password as parameters") << "postgresql:///?dbname=rec&password=secret&user=u"
+                                                         << "" << -1 << "rec"
+                                                         << ""
+                                                         << "";
+    QTest::newRow("ssl mode passed on") << "postgres://u@h/rec?sslmode=require&application_name=bench%202"
+                                        << "h" << -1 << "rec"
+                                        << "sslmode='require' application_name='bench 2'"
+                                        << "";
+    QTest::newRow("bad port parameter") << "postgresql://u:secret@/rec?port=99999"
+                                        << "" << 0 << ""
+                                        << ""
                                         << "port '99999'";
-    QTest::newRow("unknown parameter") << "postgresql://u:secret@h/rec?colour=red" << "" << 0 << "" << ""
+    QTest::newRow("unknown parameter") << "postgresql://u:secret@h/rec?colour=red"
+                                       << "" << 0 << ""
+                                       << ""
                                        << "unknown parameter 'colour'";
-    QTest::newRow("bad port keeps the password hidden")
-        << "postgresql://u:secret@h:99999/rec" << "" << 0 << "" << "" << "not a valid PostgreSQL URL";
-    QTest::newRow("a slash in the password") << "postgresql://u:se/cret@h:x/rec" << "" << 0 << "" << ""
+    QTest::newRow("bad port keeps the password hidden") << "postgresql://u:secret@h:99999/rec"
+                                                        << "" << 0 << ""
+                                                        << ""
+                                                        << "not a valid PostgreSQL URL";
+    QTest::newRow("a slash in the password") << "postgresql://u:se/cret@h:x/rec"
+                                             << "" << 0 << ""
+                                             << ""
                                              << "not a valid PostgreSQL URL";
 }
 
@@ -643,8 +659,8 @@ void TestRecordStore::recordingOfAKilledWriterOpens() {
     const auto id = reader->latestId();
     QVERIFY(id);
     QCOMPARE(reader->info(*id)->end, RecordingEnd::Open);  // its writer is alive in the child
-    QTest::qWait(300);  // a few more batches, the last one possibly half done
-    child.kill();       // SIGKILL: no close, no checkpoint
+    QTest::qWait(300);                                     // a few more batches, the last one possibly half done
+    child.kill();                                          // SIGKILL: no close, no checkpoint
     QVERIFY(child.waitForFinished());
     QCOMPARE(reader->info(*id)->end, RecordingEnd::Interrupted);
     const auto reads = reader->reads(*id, 0, 100000);
