@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "record/RecordReader.h"
 #include "record/RecordRig.h"
 #include "record/RecordWriter.h"
+#include "record/StoreDb.h"
 #include "support/XlsxReader.h"
 
 using namespace zmx;
@@ -59,11 +61,18 @@ private slots:
     void roundTripOfReadsAndContext();
     void manyRecordingsInOneFile();
     void recordingsWrittenAtOnceKeepTheirOwnReads();
+    void writersStartingAtOnceOnANewFileAllRecord();
     void readsUnlikeTheirReplyComeBackExact();
     void isoTimesFollowTheCalendar();
     void refusesOtherSchemasUntouched_data();
     void refusesOtherSchemasUntouched();
     void badTargetsNameThePath();
+    void postgresUrlsAsLibpqTakesThem_data();
+    void postgresUrlsAsLibpqTakesThem();
+    void recordingEndsAreStored_data();
+    void recordingEndsAreStored();
+    void recordingIdsStopBeforeReadIdsOverflow_data();
+    void recordingIdsStopBeforeReadIdsOverflow();
     void lockedDatabaseKeepsRowsUpToTheBound();
     void recordingOfAKilledWriterOpens();
     void csvHasOneRowPerBoardPass();
@@ -198,6 +207,34 @@ void TestRecordStore::recordingsWrittenAtOnceKeepTheirOwnReads() {
     }
 }
 
+void TestRecordStore::writersStartingAtOnceOnANewFileAllRecord() {
+    // Benches started together on a file that does not exist yet: one of them makes the schema,
+    // none is refused. Several rounds, as the creators meet at a different moment each time.
+    constexpr int kWriters = 6;
+    for (int round = 0; round < 8; ++round) {
+        const std::string file = path("race").toStdString() + std::to_string(round) + ".sqlite";
+        std::array<std::string, kWriters> errors;
+        std::array<int64_t, kWriters> ids{};
+        std::atomic<int> ready{0};
+        std::vector<std::thread> benches;
+        for (int k = 0; k < kWriters; ++k)
+            benches.emplace_back([&, k] {
+                ++ready;
+                while (ready < kWriters) std::this_thread::yield();
+                auto w = RecordWriter::open(file, {}, &errors[k]);
+                if (!w) return;
+                w->onRead(syntheticRead(100 + k, k));
+                ids[k] = w->close().recordingId;
+            });
+        for (std::thread& t : benches) t.join();
+        for (int k = 0; k < kWriters; ++k) QVERIFY2(ids[k] > 0, errors[k].c_str());
+        std::string error;
+        auto reader = RecordReader::open(file, &error);
+        QVERIFY2(reader, error.c_str());
+        QCOMPARE(reader->list().size(), std::size_t{kWriters});
+    }
+}
+
 void TestRecordStore::readsUnlikeTheirReplyComeBackExact() {
     std::vector<BoardRead> reads;
     // A junk reply: the data bytes the session kept are not what the reply's characters
@@ -326,6 +363,10 @@ void TestRecordStore::refusesOtherSchemasUntouched_data() {
                            << "older program";
     QTest::newRow("foreign") << QStringList{"CREATE TABLE invoices (id INTEGER)", "INSERT INTO invoices VALUES (7)"}
                              << "another program";
+    QTest::newRow("incomplete") << QStringList{"CREATE TABLE schema_version (version INTEGER)",
+                                               "INSERT INTO schema_version VALUES (1)",
+                                               "CREATE TABLE recordings (id INTEGER PRIMARY KEY)"}
+                                << "tables missing: recording_boards, requests, reads, config_writes";
 }
 
 void TestRecordStore::refusesOtherSchemasUntouched() {
@@ -370,6 +411,183 @@ void TestRecordStore::badTargetsNameThePath() {
 
     QVERIFY(!RecordWriter::open("postgresql://[bad", {}, &error));
     QVERIFY2(error.find("URL") != std::string::npos, error.c_str());
+}
+
+void TestRecordStore::postgresUrlsAsLibpqTakesThem_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("refusal");  // words of the error; empty: accepted
+    QTest::newRow("port in the authority") << "postgresql://u:secret@db.lan:5433/rec"
+                                           << "db.lan" << 5433 << "rec"
+                                           << ""
+                                           << "";
+    QTest::newRow("socket and port as parameters") << "postgresql://u@/rec?host=/run/pg&port=5433"
+                                                   << "/run/pg" << 5433 << "rec"
+                                                   << ""
+                                                   << "";
+    QTest::newRow("database and password as parameters") << "postgresql:///?dbname=rec&password=secret&user=u"
+                                                         << "" << -1 << "rec"
+                                                         << ""
+                                                         << "";
+    QTest::newRow("ssl mode passed on") << "postgres://u@h/rec?sslmode=require&application_name=bench%202"
+                                        << "h" << -1 << "rec"
+                                        << "sslmode='require' application_name='bench 2'"
+                                        << "";
+    QTest::newRow("bad port parameter") << "postgresql://u:secret@/rec?port=99999"
+                                        << "" << 0 << ""
+                                        << ""
+                                        << "port '99999'";
+    QTest::newRow("unknown parameter") << "postgresql://u:secret@h/rec?colour=red"
+                                       << "" << 0 << ""
+                                       << ""
+                                       << "unknown parameter 'colour'";
+    QTest::newRow("bad port keeps the password hidden") << "postgresql://u:secret@h:99999/rec"
+                                                        << "" << 0 << ""
+                                                        << ""
+                                                        << "not a valid PostgreSQL URL";
+    QTest::newRow("a slash in the password") << "postgresql://u:se/cret@h:x/rec"
+                                             << "" << 0 << ""
+                                             << ""
+                                             << "not a valid PostgreSQL URL";
+}
+
+void TestRecordStore::postgresUrlsAsLibpqTakesThem() {
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, options);
+    QFETCH(QString, refusal);
+    store::Target t;
+    std::string error;
+    const bool ok = store::parseTarget(url.toStdString(), &t, &error);
+    QVERIFY2(ok == refusal.isEmpty(), error.c_str());
+    if (!ok) {
+        QVERIFY2(QString::fromStdString(error).contains(refusal), error.c_str());
+        QVERIFY2(error.find("secret") == std::string::npos && error.find("cret") == std::string::npos, error.c_str());
+        return;
+    }
+    QCOMPARE(t.host, host);
+    QCOMPARE(t.port, port);
+    QCOMPARE(t.database, database);
+    QCOMPARE(t.options, options);
+    QVERIFY2(!t.shown.contains(QLatin1String("secret")), qPrintable(t.shown));
+}
+
+void TestRecordStore::recordingEndsAreStored_data() {
+    // how: the end close() is given. DatabaseLost: the file stays locked past the close's
+    // deadline, then answers in time for the end. Unknown: the end columns are taken away
+    // afterwards, as in a database of a program that did not store ends.
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("finished") << int(RecordingEnd::Finished) << 0;
+    QTest::newRow("controller lost") << int(RecordingEnd::ControllerLost) << 0;
+    QTest::newRow("database lost") << int(RecordingEnd::DatabaseLost) << 7;
+    QTest::newRow("earlier program") << int(RecordingEnd::Unknown) << 0;
+}
+
+void TestRecordStore::recordingEndsAreStored() {
+    QFETCH(int, how);
+    QFETCH(int, dropped);
+    const RecordingEnd want = static_cast<RecordingEnd>(how);
+    const std::string file = (path(QTest::currentDataTag()) + QStringLiteral(".sqlite")).toStdString();
+    std::string error;
+    WriterOptions opt;
+    opt.retryMs = 50;
+    opt.batchMs = 20;
+    auto writer = RecordWriter::open(file, {}, &error, opt);
+    QVERIFY2(writer, error.c_str());
+    const int64_t id = writer->recordingId();
+    for (int i = 0; i < 5; ++i) writer->onRead(syntheticRead(1000 + i));
+    QVERIFY(writer->flush(10000));
+    auto reader = RecordReader::open(file, &error);
+    QVERIFY2(reader, error.c_str());
+    QCOMPARE(reader->info(id)->end, RecordingEnd::Open);  // its writer is at work
+
+    WriterStatus st;
+    if (want == RecordingEnd::DatabaseLost) {
+        QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        lock.setDatabaseName(QString::fromStdString(file));
+        QVERIFY(lock.open());
+        QSqlQuery q(lock);
+        QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        for (int i = 0; i < dropped; ++i) writer->onRead(syntheticRead(2000 + i));
+        std::thread closer([&] { st = writer->close(300); });
+        // The queued rows are given up at the deadline; the end is stored once the file answers.
+        QTRY_COMPARE_WITH_TIMEOUT(writer->status().rowsDropped, int64_t(dropped), 15000);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        closer.join();
+        q = QSqlQuery();
+        lock.close();
+        lock = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    } else {
+        st = writer->close(10000, want == RecordingEnd::Unknown ? RecordingEnd::Finished : want);
+    }
+    QVERIFY(st.endStored);
+    QCOMPARE(st.end, want == RecordingEnd::Unknown ? RecordingEnd::Finished : want);
+    QCOMPARE(st.rowsDropped, int64_t(dropped));
+    if (want == RecordingEnd::Unknown) {
+        reader.reset();
+        rawSql(QString::fromStdString(file), {QStringLiteral("ALTER TABLE recordings DROP COLUMN end_reason"),
+                                              QStringLiteral("ALTER TABLE recordings DROP COLUMN rows_dropped")});
+        const QByteArray before = fileHash(QString::fromStdString(file));
+        reader = RecordReader::open(file, &error);
+        QVERIFY2(reader, error.c_str());
+        QCOMPARE(reader->info(id)->end, RecordingEnd::Unknown);
+        QCOMPARE(fileHash(QString::fromStdString(file)), before);  // reading never adds the columns
+        // The next writer adds them; the earlier recording keeps an unknown end.
+        auto next = RecordWriter::open(file, {}, &error);
+        QVERIFY2(next, error.c_str());
+        QCOMPARE(next->close().end, RecordingEnd::Finished);
+        reader = RecordReader::open(file, &error);
+        QCOMPARE(reader->info(next->recordingId())->end, RecordingEnd::Finished);
+    }
+    const auto info = reader->info(id);
+    QVERIFY2(info, reader->lastError().c_str());
+    QCOMPARE(info->end, want);
+    QCOMPARE(info->rowsDropped, int64_t(dropped));
+    QCOMPARE(info->rows, int64_t(5));
+}
+
+void TestRecordStore::recordingIdsStopBeforeReadIdsOverflow_data() {
+    // The recording id already in the file; the writer's is the next one.
+    QTest::addColumn<qint64>("existing");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the last id") << qint64(store::kMaxRecordingId - 1) << true;
+    QTest::newRow("past the last") << qint64(store::kMaxRecordingId) << false;
+    QTest::newRow("far past it") << qint64(int64_t{1} << 40) << false;
+}
+
+void TestRecordStore::recordingIdsStopBeforeReadIdsOverflow() {
+    QFETCH(qint64, existing);
+    QFETCH(bool, accepted);
+    const QString file = path(QTest::currentDataTag()) + QStringLiteral(".sqlite");
+    std::string error;
+    auto first = RecordWriter::open(file.toStdString(), {}, &error);
+    QVERIFY2(first, error.c_str());
+    for (int i = 0; i < 3; ++i) first->onRead(syntheticRead(100 + i));
+    first->close();
+    rawSql(file, {QStringLiteral("INSERT INTO recordings (id, start_utc_ms) VALUES (%1, 0)").arg(existing)});
+    auto writer = RecordWriter::open(file.toStdString(), {}, &error);
+    QCOMPARE(bool(writer), accepted);
+    if (writer) {
+        QCOMPARE(writer->recordingId(), existing + 1);
+        for (int i = 0; i < 4; ++i) writer->onRead(syntheticRead(500 + i));
+        QCOMPARE(writer->close().rowsWritten, 4);
+    } else {
+        QVERIFY2(error.find("beyond the largest") != std::string::npos, error.c_str());
+    }
+    auto reader = RecordReader::open(file.toStdString(), &error);
+    QVERIFY2(reader, error.c_str());
+    QCOMPARE(reader->list().size(), std::size_t(accepted ? 3 : 2));
+    QCOMPARE(reader->reads(first->recordingId(), 0, 100).size(), std::size_t{3});
+    QCOMPARE(reader->reads(existing + 1, 0, 100).size(), std::size_t(accepted ? 4 : 0));
+    QVERIFY(reader->reads(existing, 0, 100).empty());
+    QVERIFY2(reader->lastError().empty(), reader->lastError().c_str());
 }
 
 void TestRecordStore::lockedDatabaseKeepsRowsUpToTheBound() {
@@ -435,15 +653,16 @@ void TestRecordStore::recordingOfAKilledWriterOpens() {
     QVERIFY(child.waitForStarted());
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("flushed"), 20000);
-    QTest::qWait(300);  // a few more batches, the last one possibly half done
-    child.kill();       // SIGKILL: no close, no checkpoint
-    QVERIFY(child.waitForFinished());
-
     std::string error;
     auto reader = RecordReader::open(file.toStdString(), &error);
     QVERIFY2(reader, error.c_str());
     const auto id = reader->latestId();
     QVERIFY(id);
+    QCOMPARE(reader->info(*id)->end, RecordingEnd::Open);  // its writer is alive in the child
+    QTest::qWait(300);                                     // a few more batches, the last one possibly half done
+    child.kill();                                          // SIGKILL: no close, no checkpoint
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(reader->info(*id)->end, RecordingEnd::Interrupted);
     const auto reads = reader->reads(*id, 0, 100000);
     QVERIFY(reads.size() >= 30);
     QCOMPARE(reader->info(*id)->rows, int64_t(reads.size()));  // the counter commits with its rows
