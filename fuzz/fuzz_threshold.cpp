@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/Thresholds.h"
+#include "rules/Thresholds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
